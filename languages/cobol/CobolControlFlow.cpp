@@ -6,6 +6,7 @@
 #include "model/lang/LangArrays.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace {
@@ -25,6 +26,13 @@ int CCobolModel::EntryOf(int object) const
                : -1;
 }
 
+int CCobolModel::ChildPositionOf(int object) const
+{
+    if (object >= 0 && object < static_cast<int>(m_childPosition.size()))
+        return m_childPosition[static_cast<size_t>(object)];
+    return object == -1 ? -1 : FindChildPosition(GetParent(object), object);
+}
+
 int CCobolModel::FirstStatementOf(int declaration) const
 {
     return declaration == -1 ? -1 : GetChild(declaration, 1);
@@ -34,6 +42,18 @@ void CCobolModel::BuildControlFlow()
 {
     CLangSeqList& seq = GetSeqList();
     m_entryOfObject.assign(static_cast<size_t>(GetObjectCount()), -1);
+    m_childPosition.assign(static_cast<size_t>(GetObjectCount()), -1);
+    for (int o = 0; o < GetObjectCount(); ++o)
+    {
+        if (GetObjectConst(o).IsUnused())
+            continue;
+        for (int k = 0; k < GetChildCount(o); ++k)
+        {
+            const int child = GetChild(o, k);
+            if (child >= 0 && child < GetObjectCount())
+                m_childPosition[static_cast<size_t>(child)] = k;
+        }
+    }
     for (int i = 0; i < seq.GetCount(); ++i)
     {
         const int object = seq.GetStatementConst(i).idObj;
@@ -59,6 +79,7 @@ void CCobolModel::BuildControlFlow()
         MarkDeadCodeWithoutEntries();
     else
         MarkDeadCodeWithEntries();
+    m_childPosition.clear();
 }
 
 void CCobolModel::AddSuccessors(int a)
@@ -419,21 +440,22 @@ void CCobolModel::AddReturnFlow(int a)
     // of a section or program, the range's last statement.
     // Only statements inside the performed range are exits: a GO TO
     // elsewhere that jumps to D does not return to the PERFORM.
-    CStdArray<int> range;
-    const int bParent = GetParent(b);
-    if (bParent == q)
-        for (int k = FindChildPosition(q, b), last = FindChildPosition(q, e); k >= 0 && k <= last; ++k)
-            range.Add(GetChild(q, k));
-    else
-    {
-        range.Add(b);
-        range.Add(e);
-    }
+    // In one parent the range is the run of its children from B to E, and
+    // a statement lies in it when its ancestor among those children does;
+    // else the range is B and E themselves.
+    const bool bOneParent = GetParent(b) == q;
+    const int firstPlace = bOneParent ? ChildPositionOf(b) : -1;
+    const int lastPlace = bOneParent ? ChildPositionOf(e) : -1;
     const auto inRange = [&](int object) {
-        for (int root : range)
-            if (root == object || IsAncestor(root, object))
-                return true;
-        return false;
+        if (!bOneParent)
+            return object == b || object == e || IsAncestor(b, object) || IsAncestor(e, object);
+        int x = object;
+        for (int steps = GetObjectCount(); x != -1 && GetParent(x) != q && steps > 0; --steps)
+            x = GetParent(x);
+        if (x == -1 || GetParent(x) != q || GetObjectConst(x).IsUnused())
+            return false;
+        const int position = ChildPositionOf(x);
+        return firstPlace >= 0 && position >= firstPlace && position <= lastPlace;
     };
     CStdArray<int> exits;
     if (d != -1 && IsStatement(d))
@@ -475,7 +497,7 @@ void CCobolModel::AddReturnFlow(int a)
 void CCobolModel::MarkDeadAfter(int object)
 {
     const int parent = GetParent(object);
-    const int position = FindChildPosition(parent, object);
+    const int position = ChildPositionOf(object);
     if (position == -1)
         return;
     for (int i = position + 1; i < GetChildCount(parent); ++i)
@@ -530,9 +552,21 @@ void CCobolModel::CollectThruParagraphs(std::vector<char>& covered)
 {
     const CLangSeqList& seq = GetSeqList();
     covered.assign(static_cast<size_t>(std::max(seq.GetCount(), 0)), 0);
-    const auto cover = [&covered](int entry) {
-        if (entry >= 0 && entry < static_cast<int>(covered.size()))
-            covered[static_cast<size_t>(entry)] = 1;
+    // Each range is a run of places in one parent (or two): it adds one at
+    // its first place and takes one off after its last, and one sweep over
+    // each parent's children then covers every place some range holds, in
+    // time linear in the program however long and many the ranges are.
+    std::map<int, std::vector<int>> starts;
+    const auto mark = [&](int parent, int from, int to) {
+        if (from > to || parent == -1)
+            return;
+        std::vector<int>& at = starts[parent];
+        if (at.empty())
+            at.assign(static_cast<size_t>(GetChildCount(parent)) + 1, 0);
+        if (from < 0 || to >= static_cast<int>(at.size()) - 1)
+            return;
+        ++at[static_cast<size_t>(from)];
+        --at[static_cast<size_t>(to) + 1];
     };
     for (int i = 1; i < seq.GetCount(); ++i)
     {
@@ -552,14 +586,22 @@ void CCobolModel::CollectThruParagraphs(std::vector<char>& covered)
         // in the other.
         const int bParent = GetParent(b);
         const int eParent = GetParent(e);
-        const int bPos = FindChildPosition(bParent, b);
-        const int ePos = FindChildPosition(eParent, e);
-        const int last = bParent == eParent ? ePos : GetChildCount(bParent) - 1;
-        for (int k = bPos + 1; k <= last; ++k)
-            cover(EntryOf(GetChild(bParent, k)));
+        const int bPos = ChildPositionOf(b);
+        const int ePos = ChildPositionOf(e);
+        mark(bParent, bPos + 1, bParent == eParent ? ePos : GetChildCount(bParent) - 1);
         if (bParent != eParent)
-            for (int k = 0; k <= ePos; ++k)
-                cover(EntryOf(GetChild(eParent, k)));
+            mark(eParent, 0, ePos);
+    }
+    for (const auto& [parent, at] : starts)
+    {
+        int open = 0;
+        for (int k = 0; k + 1 < static_cast<int>(at.size()); ++k)
+        {
+            open += at[static_cast<size_t>(k)];
+            const int entry = open > 0 ? EntryOf(GetChild(parent, k)) : -1;
+            if (entry >= 0 && entry < static_cast<int>(covered.size()))
+                covered[static_cast<size_t>(entry)] = 1;
+        }
     }
 }
 

@@ -206,6 +206,9 @@ private:
 
     // Control flow (CobolControlFlow.cpp).
     int EntryOf(int object) const;
+    // The object's place among its parent's children: looked up in the
+    // table the flow's building fills once, else searched.
+    int ChildPositionOf(int object) const;
     int FirstStatementOf(int declaration) const;
     void AddEdge(int entry, int target);
     void AddFollowing(int entry, int next);
@@ -244,6 +247,11 @@ private:
     const CCobolEmbeddedSql* m_pSql;
     // Control-flow scratch: the entry of each object (first entry wins).
     std::vector<int> m_entryOfObject;
+    // While the flow is built: by object, its place among its parent's
+    // children. A PERFORM THRU range is a run of places in one parent, so
+    // asking whether a statement lies in it, or marking what it covers,
+    // takes no walk along the range's paragraphs.
+    std::vector<int> m_childPosition;
     // While the return flows of the PERFORM statements are added: by entry,
     // the entries whose successors hold it, in the order they were found.
     // A PERFORM looks up the exits of its range there instead of among all

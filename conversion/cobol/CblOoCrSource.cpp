@@ -446,17 +446,16 @@ void CCblOoCrSource::CollectFallThrough(int start, int stop, CIdSet& out) const
 void CCblOoCrSource::FollowFallThrough(int start, int stop, bool bAcrossSections, const std::function<bool(int)>& enter,
                                        const std::function<void(int)>& falls) const
 {
-    // The procedure control falls into after the object: its next sibling,
-    // or past the end of a section the next section.
-    const auto successor = [&](int object) {
-        const int next = GetSourceModel()->GetNextSibling(object);
-        if (next != -1 || !bAcrossSections || GetSourceModel()->GetSymbolId(object) == M::SYM_SECTION)
-            return next;
-        const int section = GetSourceModel()->GetParent(object);
-        return GetSourceModel()->GetSymbolId(section) == M::SYM_SECTION ? GetSourceModel()->GetNextSibling(section)
-                                                                        : -1;
-    };
     const CTorvaModel* pSource = GetSourceModel();
+    // The procedure control falls into after a paragraph: its next sibling,
+    // or past the end of a section the next section.
+    const auto successor = [&](int paragraph) {
+        const int next = pSource->GetNextSibling(paragraph);
+        if (next != -1 || !bAcrossSections)
+            return next;
+        const int section = pSource->GetParent(paragraph);
+        return pSource->GetSymbolId(section) == M::SYM_SECTION ? pSource->GetNextSibling(section) : -1;
+    };
     // A work list, not recursion: a chain may run over every paragraph.
     std::vector<int> work(1, start);
     while (!work.empty())

@@ -106,15 +106,18 @@ CStdString GetClassPath(const COoModel& model, int cls)
     return path;
 }
 
+// The object is the declaration of a class in the model.
+bool IsClassDeclaration(const COoModel& model, int object)
+{
+    return model.GetObjectConst(object).IsUsed() && model.GetSymbolId(object) == OO_SYM_CLASS &&
+           model.IsDeclaration(object);
+}
+
 // A class of that name is declared in the model.
 bool IsDeclaredClass(const COoModel& model, const CStdString& name)
 {
-    for (int user : model.GetValueTable().GetUsersByText(name))
-    {
-        if (model.GetObjectConst(user).IsUsed() && model.GetSymbolId(user) == OO_SYM_CLASS && model.IsDeclaration(user))
-            return true;
-    }
-    return false;
+    const CStdArray<int> users = model.GetValueTable().GetUsersByText(name);
+    return std::any_of(users.begin(), users.end(), [&](int user) { return IsClassDeclaration(model, user); });
 }
 
 } // namespace
@@ -361,8 +364,7 @@ CStdString CLegacyOoCrModelInterfaces::GetCopybookClassImport(const CStdString& 
     int found = -1;
     for (int user : pTarget->GetValueTable().GetUsersByText(name))
     {
-        if (!pTarget->GetObjectConst(user).IsUsed() || pTarget->GetSymbolId(user) != OO_SYM_CLASS ||
-            !pTarget->IsDeclaration(user) || pTarget->FindAncestorBySymbol(user, wrapperSymbol) == -1)
+        if (!IsClassDeclaration(*pTarget, user) || pTarget->FindAncestorBySymbol(user, wrapperSymbol) == -1)
             continue;
         if (pTarget->FindAncestorBySymbol(user, OO_SYM_CLASS) == -1)
         {

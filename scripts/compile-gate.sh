@@ -161,17 +161,6 @@ declare -A FOLDER=(
 )
 KINDS=(program copybook dclgen job procedure include member ddl bms)
 
-# The operation of a JCL member's first statement (JOB, PROC, EXEC, SET ...):
-# the word after the name field, which "//NAME OP" and "// OP" (no name)
-# both split into second place; empty when its first line that is no
-# comment is no statement.
-jcl_first_operation() {
-  awk '
-    /^\/\/\*/ || /^[[:space:]]*$/ { next }
-    /^\/\// { sub(/\r$/, ""); split(substr($0, 3), f, /[[:space:]]+/); print toupper(f[2]); exit }
-    { exit }' "$1"
-}
-
 # The kind of a source of the corpus (a key of FOLDER); empty for a file the
 # run does not read.
 source_kind() {
@@ -187,7 +176,7 @@ source_kind() {
     txt) echo member ;;
     sql|ddl) echo ddl ;;
     bms) echo bms ;;
-    "") if grep -m1 -qvE '^[[:space:]]*$' "$file" && [ -n "$(jcl_first_operation "$file")" ]; then jcl_kind "$file"; fi ;;
+    "") jcl_kind "$file" ;;
   esac
 }
 
@@ -195,10 +184,13 @@ copybook_kind() {
   if grep -qiE 'DECLARE[[:space:]]+[^[:space:]]+[[:space:]]+TABLE' "$1"; then echo dclgen; else echo copybook; fi
 }
 
-# The operation that tells a JCL member's kind: that of its first statement
-# other than SET and INCLUDE (a procedure without its PROC statement may
-# set symbols and include members before its first step), else that of its
-# first statement.
+# The operation that tells a JCL member's kind (JOB, PROC, EXEC, SET ...):
+# that of its first statement other than SET and INCLUDE (a procedure
+# without its PROC statement may set symbols and include members before its
+# first step), else that of its first statement; empty when its first line
+# that is no comment is no statement. The operation is the word after the
+# name field, which "//NAME OP" and "// OP" (no name) both split into
+# second place.
 jcl_kind_operation() {
   awk '
     /^\/\/\*/ || /^[[:space:]]*$/ { next }

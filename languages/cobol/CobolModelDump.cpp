@@ -10,6 +10,21 @@
 #include <unordered_map>
 #include <vector>
 
+namespace {
+
+// " [file]" for the file of the include node when that is not the source,
+// the nodes written in place taken as their includer's; empty otherwise.
+std::string FileMark(const CTorvaIncludeTree& tree, int node, const std::set<int>& writtenInPlace)
+{
+    for (int steps = tree.GetSlotCount(); steps > 0 && writtenInPlace.count(node) != 0; --steps)
+        node = tree.GetParent(node);
+    if (node == tree.GetRoot() || !tree.IsNode(node))
+        return std::string();
+    return " [" + tree.GetNodeFileName(node).Str() + "]";
+}
+
+} // namespace
+
 CStdString CobolShapeDump(const CTorvaModel& model, const std::set<int>& writtenInPlace)
 {
     CTorvaModel::CIntArray order;
@@ -19,7 +34,6 @@ CStdString CobolShapeDump(const CTorvaModel& model, const std::set<int>& written
     for (int i = 0; i < order.GetSize(); ++i)
         position.emplace(order[i], i);
     const CTorvaIncludeTree& tree = model.GetIncludeTree();
-    const int root = tree.GetRoot();
     std::string out;
     std::vector<int> depthOf(static_cast<size_t>(order.GetSize()), 0);
     for (int i = 0; i < order.GetSize(); ++i)
@@ -32,11 +46,7 @@ CStdString CobolShapeDump(const CTorvaModel& model, const std::set<int>& written
         const CTorvaObject& o = model.GetObjectConst(id);
         out.append(static_cast<size_t>(depth), ' ');
         out += o.GetNotationText(model.GetSymbolText(id), CTorvaModel::EscapeText(model.GetValueText(id))).Str();
-        int node = o.GetIncludeTreeNode();
-        for (int steps = tree.GetSlotCount(); steps > 0 && writtenInPlace.count(node) != 0; --steps)
-            node = tree.GetParent(node);
-        if (node != root && tree.IsNode(node))
-            out += " [" + tree.GetNodeFileName(node).Str() + "]";
+        out += FileMark(tree, o.GetIncludeTreeNode(), writtenInPlace);
         const CTorvaHyperLink& up = o.GetUplink();
         if (!up.IsEmpty())
         {
@@ -151,17 +161,12 @@ std::string KeptCopyPlace(const CTorvaModel& model, const std::unordered_map<int
     const CTorvaIncludeTree& tree = model.GetIncludeTree();
     const int offset = tokens.GetAt(token).iOffset;
     const int innermost = tree.FindInnermostNodeAt(offset);
-    int node = innermost == -1 ? tree.GetRoot() : innermost;
-    for (int steps = tree.GetSlotCount(); steps > 0 && writtenInPlace.count(node) != 0; --steps)
-        node = tree.GetParent(node);
     const auto at = position.find(inside);
     std::string place = "in " + (at == position.end() ? std::string("?") : std::to_string(at->second)) + " " +
                         model.GetSymbolText(inside).Str() + " after " + std::to_string(before) + " " +
                         (last == -1 ? std::string("-") : model.GetSymbolText(last).Str()) + " between " +
                         BoundaryWord(tokens, previous) + " " + BoundaryWord(tokens, next);
-    if (node != tree.GetRoot() && tree.IsNode(node))
-        place += " [" + tree.GetNodeFileName(node).Str() + "]";
-    return place;
+    return place + FileMark(tree, innermost == -1 ? tree.GetRoot() : innermost, writtenInPlace);
 }
 
 } // namespace

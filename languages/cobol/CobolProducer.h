@@ -302,6 +302,9 @@ protected:
     // The include node right below the one being written that holds the
     // object; -1 for the node's own objects, -2 outside the node.
     int OuterIncludeNode(int object) const;
+    // The same for an include node: the one right below the node being
+    // written on its way up (itself when its parent is that node).
+    int OuterOfIncludeNode(int node) const;
     // The COPY statement of an include node, with its REPLACING pairs.
     CStdString CopyStatement(int node, int level);
     CStdString CopyReplacing(int node);

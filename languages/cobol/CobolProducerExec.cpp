@@ -228,9 +228,13 @@ bool ParseReplacingPairs(const CStdString& phrase, CCobolReplacementArray& pairs
 
 int CCobolProducer::OuterIncludeNode(int object) const
 {
+    return OuterOfIncludeNode(Model().GetIncludeTreeNode(object));
+}
+
+int CCobolProducer::OuterOfIncludeNode(int node) const
+{
     const CTorvaIncludeTree& tree = Model().GetIncludeTree();
     const int current = GetIncludeNode();
-    int node = Model().GetIncludeTreeNode(object);
     if (node == current || !tree.IsNode(node) || !tree.IsNode(current))
         return -1;
     for (int steps = tree.GetSlotCount(); steps > 0 && node != -1; --steps)
@@ -391,7 +395,6 @@ CStdString CCobolProducer::WriteKeptCopiesBefore(int token, int level)
 {
     CStdString text;
     const int current = GetIncludeNode();
-    const CTorvaIncludeTree& tree = Model().GetIncludeTree();
     for (size_t i = 0; i < m_aiKeptCopies.size() && m_aiKeptCopies[i] < token; ++i)
     {
         if (m_abKeptWritten[i] != 0)
@@ -400,11 +403,8 @@ CStdString CCobolProducer::WriteKeptCopiesBefore(int token, int level)
         {
             // One of a copybook copied here: that copybook's COPY statement
             // stands here, though the copybook may hold no object at all.
-            int node = m_aiKeptNodes[i];
-            for (int steps = tree.GetSlotCount(); steps > 0 && node != -1 && tree.GetParent(node) != current; --steps)
-                node = tree.GetParent(node);
-            if (node != -1 && tree.IsNode(node) && tree.GetParent(node) == current &&
-                std::find(m_aiCopied.begin(), m_aiCopied.end(), node) == m_aiCopied.end())
+            const int node = OuterOfIncludeNode(m_aiKeptNodes[i]);
+            if (node >= 0 && std::find(m_aiCopied.begin(), m_aiCopied.end(), node) == m_aiCopied.end())
             {
                 m_aiCopied.push_back(node);
                 text += CopyStatement(node, level);

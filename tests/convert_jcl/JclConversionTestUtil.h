@@ -248,6 +248,23 @@ inline void WriteJavaClass(const TempDir& dir, const std::string& package, const
     std::ofstream(folder / (name + ".java")) << "package " << package << ";\n\npublic class " << name << " {}\n";
 }
 
+// A job as written: two apostrophes inside a string stand for one (its JOB
+// card, a PARM, a DSN and a SET value), and the PARM of step LKED goes on
+// from column 16 of the next line after blanks there, as a procedure
+// library writes it.
+inline constexpr const char* kQuotedJob = "//BADQ6 JOB (ACCT),'O''BRIEN',CLASS=A\n"
+                                          "//  SET NAME='IT''S'\n"
+                                          "//S1 EXEC PGM=IEFBR14,PARM='A''B'\n"
+                                          "//IN DD DSN='O''BRIEN.DATA',DISP=SHR\n"
+                                          "//LKED EXEC PGM=HEWL,REGION=0M,PARM='LIST,XREF,LET,MAP,AMODE(31),\n"
+                                          "//                                 RMODE(ANY)'\n";
+// That PARM's value: its first line up to column 71 with the blanks it
+// leaves out, then the next line from column 16.
+inline std::string QuotedJobLkedParm()
+{
+    return "LIST,XREF,LET,MAP,AMODE(31)," + std::string(71 - 65, ' ') + std::string(20, ' ') + "RMODE(ANY)";
+}
+
 // The number of times the text occurs.
 inline int Count(const std::string& text, const std::string& what)
 {

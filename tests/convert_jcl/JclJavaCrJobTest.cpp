@@ -251,13 +251,6 @@ TEST(JclJavaCrJob, AJobForTheInternalReaderKeepsItsRecordsAsWritten)
 // as written in the JOB card, a PARM, a DSN and a SET value, and a PARM
 // continued from column 16 of the next line (after blanks, as a procedure
 // library writes it) holds the blanks up to column 71 and from column 16.
-const char* const kQuotedJob = "//BADQ6 JOB (ACCT),'O''BRIEN',CLASS=A\n"
-                               "//  SET NAME='IT''S'\n"
-                               "//S1 EXEC PGM=IEFBR14,PARM='A''B'\n"
-                               "//IN DD DSN='O''BRIEN.DATA',DISP=SHR\n"
-                               "//LKED EXEC PGM=HEWL,REGION=0M,PARM='LIST,XREF,LET,MAP,AMODE(31),\n"
-                               "//                                 RMODE(ANY)'\n";
-
 TEST(JclJavaCrJob, DoubledApostrophesAndContinuedStringsStayAsWritten)
 {
     TempDir dir;
@@ -268,12 +261,11 @@ TEST(JclJavaCrJob, DoubledApostrophesAndContinuedStringsStayAsWritten)
     std::vector<std::string> files;
     const std::string joined = Tight(Convert(*source, dir, &files));
     ASSERT_EQ(files.size(), 1u) << joined;
-    const std::string lked = "LIST,XREF,LET,MAP,AMODE(31)," + std::string(71 - 65, ' ') + std::string(20, ' ');
     ExpectInOrder(joined, {"jobBuilder = jobBuilder.job(\"BADQ6\");",
                            "jobBuilder = jobBuilder.exec(\"S1\", exec().program(\"IEFBR14\").parms(\"A''B\")"
                            ".dataDefinition(\"IN\", dd().dsn(\"'O''BRIEN.DATA'\").status(Disposition.SHR)));",
-                           "jobBuilder = jobBuilder.exec(\"LKED\", exec().program(\"HEWL\").parms(\"" + lked +
-                               "RMODE(ANY)\"));"});
+                           "jobBuilder = jobBuilder.exec(\"LKED\", exec().program(\"HEWL\").parms(\"" +
+                               QuotedJobLkedParm() + "\"));"});
     // The SET statement is named as written.
     EXPECT_EQ(Messages(store), std::vector<std::string>{"job: The SET statement at line 2 (NAME='IT''S') is not "
                                                         "converted: its symbols stay in the names that use them "

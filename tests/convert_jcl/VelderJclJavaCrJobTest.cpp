@@ -778,9 +778,6 @@ TEST(VelderJclJavaCrJob, StepSearchesPassOverInStreamRecords)
     }
 }
 
-// A SET statement is not converted: a warning names it at its line of the
-// member as written (the JOB statement's continuation joined in the
-// normalised text does not count), through the member's index map.
 // Two apostrophes inside a string stand for one and stay as written in the
 // JOB card, a PARM, a DSN and a SET value; a PARM continued from column 16
 // of the next line, after blanks there, holds the blanks up to column 71
@@ -789,26 +786,19 @@ TEST(VelderJclJavaCrJob, DoubledApostrophesAndContinuedStringsStayAsWritten)
 {
     TempDir dir;
     WriteParms(dir, "ProgramWithDefaultImport = Iefbr14\ndefaultImport = nl.hollowbrook.utility.\n");
-    const std::string member = "//BADQ6 JOB (ACCT),'O''BRIEN',CLASS=A\n"
-                               "//  SET NAME='IT''S'\n"
-                               "//S1 EXEC PGM=IEFBR14,PARM='A''B'\n"
-                               "//IN DD DSN='O''BRIEN.DATA',DISP=SHR\n"
-                               "//LKED EXEC PGM=HEWL,REGION=0M,PARM='LIST,XREF,LET,MAP,AMODE(31),\n"
-                               "//                                 RMODE(ANY)'\n";
     std::string message;
-    auto source = BuildNormalisedJcl(member, dir, "BADQ6.jcl", &message);
+    auto source = BuildNormalisedJcl(kQuotedJob, dir, "BADQ6.jcl", &message);
     ASSERT_EQ(message, "");
     CTestStore store;
     CVelderJclJavaCrJob writer;
     std::vector<std::string> files;
     const std::string joined = Joined(Convert(*source, dir, writer, &files));
-    const std::string lked = "LIST,XREF,LET,MAP,AMODE(31)," + std::string(71 - 65, ' ') + std::string(20, ' ');
     for (const std::string& piece :
          {std::string("jobBuilder.name(\"BADQ6\").attribute(\"CLASS\", \"A\").parameters(\"(ACCT),'O''BRIEN'\");"),
           std::string("jobBuilder.step(\"S1\").program(Iefbr14.class).parameter(\"PARM\", \"A''B\")"
                       ".dataDefinition(\"IN\").dsn(\"'O''BRIEN.DATA'\").status(Disposition.SHR);"),
-          "jobBuilder.step(\"LKED\").program(\"HEWL\").parameter(\"PARM\", \"" + lked +
-              "RMODE(ANY)\").parameter(\"REGION\", \"0M\");"})
+          "jobBuilder.step(\"LKED\").program(\"HEWL\").parameter(\"PARM\", \"" + QuotedJobLkedParm() +
+              "\").parameter(\"REGION\", \"0M\");"})
         EXPECT_NE(joined.find(piece), std::string::npos) << piece << "\n" << joined;
     // The SET statement is named as written, the step of the continued
     // PARM at its first line.
@@ -820,6 +810,9 @@ TEST(VelderJclJavaCrJob, DoubledApostrophesAndContinuedStringsStayAsWritten)
     EXPECT_EQ(StubCompileErrors(dir), "");
 }
 
+// A SET statement is not converted: a warning names it at its line of the
+// member as written (the JOB statement's continuation joined in the
+// normalised text does not count), through the member's index map.
 TEST(VelderJclJavaCrJob, ASetStatementIsReportedAtItsMembersLine)
 {
     TempDir dir;

@@ -89,14 +89,12 @@ std::string Q(const QString& text)
 // waited for if it does not hold within the hang limit.
 testing::AssertionResult PumpUntil(const std::function<bool()>& condition, const char* what)
 {
-    const auto deadline = std::chrono::steady_clock::now() + migrix_test::kHangLimit;
-    while (std::chrono::steady_clock::now() < deadline)
-    {
+    const auto pumped = [&] {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (condition())
-            return testing::AssertionSuccess();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+        return condition();
+    };
+    if (migrix_test::WaitUntil(pumped, std::chrono::milliseconds(5)))
+        return testing::AssertionSuccess();
     return testing::AssertionFailure() << "waited " << migrix_test::kHangLimit.count() << " s for: " << what;
 }
 
@@ -1590,18 +1588,13 @@ TEST(DesktopProgramE2ETest, StartsWithoutArgumentsOpensRunsAndClosesTheSamplePro
     posix_spawn_file_actions_destroy(&actions);
 
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + migrix_test::kHangLimit;
-    while (::waitpid(pid, &status, WNOHANG) == 0)
+    if (!migrix_test::WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) != 0; }, std::chrono::milliseconds(20)))
     {
-        if (std::chrono::steady_clock::now() > deadline)
-        {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            FAIL() << "waited " << migrix_test::kHangLimit.count()
-                   << " s for the program to open, run and close the sample project; it did not end:\n"
-                   << migrix_test::ReadBytes(outPath);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "waited " << migrix_test::kHangLimit.count()
+               << " s for the program to open, run and close the sample project; it did not end:\n"
+               << migrix_test::ReadBytes(outPath);
     }
     ASSERT_TRUE(WIFEXITED(status));
     // The sample runs without errors (warnings only): exit code 0.

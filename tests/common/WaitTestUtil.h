@@ -14,7 +14,7 @@ inline constexpr std::chrono::seconds kHangLimit{300};
 // Asks the condition again each tick until it holds (true) or the hang
 // limit has passed (false).
 template <class Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds tick = std::chrono::milliseconds(10))
+[[nodiscard]] bool WaitUntil(Condition condition, std::chrono::milliseconds tick = std::chrono::milliseconds(10))
 {
     const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
     while (!condition())

@@ -17,8 +17,11 @@
 set(MIGRIX_TEST_LABEL_RULES
   # The conversion of a program to Java, compiled and run (tests/edition),
   # but for the suites that only convert: the model's depth limits, and the
-  # same output on one processor and on many.
+  # same output on one processor and on many; and for the tests of the other
+  # suites that only convert too, or read the SQL texts of Java they are
+  # given.
   "none:^CobolJava(Limits|SameOutput)\\."
+  "none:^CobolJava(Compile\\.TwoProgramsThatMakeOneClassAreAnErrorNamingBoth|MeaningArithmetic\\.AnUnfinishedReceiverStatementQuotesItsCobolStatement|MeaningCall\\.(ArgumentsArePassedAsTheirPhraseSays|NamesThatAreNotKnownProgramsGoThroughTheRegistry)|MeaningFlow\\.MessagesNameTheSourceFileAndItsLine|MeaningPerform\\.VaryingSetsAndStepsItsFieldsThroughTheirOwnCalls|SqlText\\.(TheTextsOfTheRuntimeCallsAreFoundAsTheRuntimeReceivesThem|ATextIsReadWhenItIsOneStatementWithEveryMarker))$"
   "java:^CobolJava[A-Za-z]*\\."
   # The compile gate on the sample, on generated portfolios, and its guard.
   "java:^CompileGate[A-Za-z]*\\."

@@ -263,11 +263,8 @@ TEST(StdProcessTest, ProcessNotWaitedForRunsOnAndIsReleased)
         process.CloseHandles();
         EXPECT_EQ(process.GetProcessId(), 0);
     }
-    const auto deadline = std::chrono::steady_clock::now() + migrix_test::kHangLimit;
-    while (!fs::exists(done) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(fs::exists(done)) << "waited " << migrix_test::kHangLimit.count()
-                                  << " s for the detached process to make " << done;
+    EXPECT_TRUE(migrix_test::WaitUntil([&] { return fs::exists(done); }))
+        << "waited " << migrix_test::kHangLimit.count() << " s for the detached process to make " << done;
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <latch>
 #include <memory>
 #include <mutex>
@@ -17,20 +16,8 @@
 
 namespace {
 
-// Spins (yielding) until the condition holds; gives up after a generous
-// deadline so that a broken lock fails the test instead of hanging it.
-template <class F>
-bool WaitUntil(F condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + migrix_test::kHangLimit;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
+// A broken lock fails the test at the hang limit instead of hanging it.
+using migrix_test::WaitUntil;
 
 // The shared work queue of a pool, as the jobs keep it.
 struct SQueue

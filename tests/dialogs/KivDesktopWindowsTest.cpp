@@ -87,16 +87,14 @@ std::string Q(const QString& text)
 
 // Runs the event loop until the condition holds; a failure naming what was
 // waited for if it does not hold within the hang limit.
-testing::AssertionResult PumpUntil(const std::function<bool()>& condition, const char* what)
+[[nodiscard]] testing::AssertionResult PumpUntil(const std::function<bool()>& condition, const char* what)
 {
-    const auto deadline = std::chrono::steady_clock::now() + migrix_test::kHangLimit;
-    while (std::chrono::steady_clock::now() < deadline)
-    {
+    const auto pumped = [&] {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (condition())
-            return testing::AssertionSuccess();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+        return condition();
+    };
+    if (migrix_test::WaitUntil(pumped, std::chrono::milliseconds(5)))
+        return testing::AssertionSuccess();
     return testing::AssertionFailure() << "waited " << migrix_test::kHangLimit.count() << " s for: " << what;
 }
 
@@ -333,7 +331,8 @@ TEST_F(SampleRunTest, ARunOfTheSampleProjectFromTheMainDialog)
     EXPECT_FALSE(main->Button(KIVID_OK)->isEnabled());
     EXPECT_FALSE(main->Button(KIVID_CANCEL)->isEnabled());
     ASSERT_TRUE(PumpUntil([pProgress] { return pProgress->Logic().IsRunEnded(); }, "the end of the run"));
-    PumpUntil([pProgress] { return pProgress->Button(1)->isEnabled(); }, "pProgress->Button(1)->isEnabled()");
+    EXPECT_TRUE(
+        PumpUntil([pProgress] { return pProgress->Button(1)->isEnabled(); }, "pProgress->Button(1)->isEnabled()"));
 
     // The client chain runs: the COBOL model job parses with the shipped
     // grammar, and the jobs after it go on.
@@ -390,8 +389,8 @@ TEST_F(ProgressDialogTest, ShowsJobFileCountsAndMessagesAndCancelsOnRequest)
     ASSERT_TRUE(pProgress->isVisible());
     ASSERT_TRUE(PumpUntil([pProgress] { return Q(pProgress->Label(30047)->text()) == "2/2"; },
                           "Q(pProgress->Label(30047)->text()) == \"2/2\""));
-    PumpUntil([pProgress] { return Q(pProgress->Label(30050)->text()) == "2/3"; },
-              "Q(pProgress->Label(30050)->text()) == \"2/3\"");
+    EXPECT_TRUE(PumpUntil([pProgress] { return Q(pProgress->Label(30050)->text()) == "2/3"; },
+                          "Q(pProgress->Label(30050)->text()) == \"2/3\""));
 
     EXPECT_EQ(Q(pProgress->Label(30049)->text()), "Step 2");
     EXPECT_EQ(Q(pProgress->Label(30050)->text()), "2/3");
@@ -428,8 +427,8 @@ TEST_F(ProgressDialogTest, ShowsJobFileCountsAndMessagesAndCancelsOnRequest)
     QTest::keyClick(pProgress, Qt::Key_Escape);
     EXPECT_EQ(host.questions.back(), "Confirm: Cancel application?");
     ASSERT_TRUE(PumpUntil([pProgress] { return pProgress->Logic().IsRunEnded(); }, "the end of the run"));
-    PumpUntil([pProgress] { return HasRow(*pProgress->Messages(), "Stopped ("); },
-              "HasRow(*pProgress->Messages(), \"Stopped (\")");
+    EXPECT_TRUE(PumpUntil([pProgress] { return HasRow(*pProgress->Messages(), "Stopped ("); },
+                          "HasRow(*pProgress->Messages(), \"Stopped (\")"));
     EXPECT_TRUE(HasRow(*pProgress->Messages(), "Application is cancelled!"));
     EXPECT_TRUE(HasRow(*pProgress->Messages(), "Please wait..."));
     EXPECT_EQ(Q(pProgress->Label(30057)->text()), "1");
@@ -446,7 +445,7 @@ TEST_F(ProgressDialogTest, ShowsJobFileCountsAndMessagesAndCancelsOnRequest)
     project.SetStringOption(CKivTestProject::PlanOption(), "cancel");
     main->Logic().SetModified(false);
     main->activateWindow();
-    PumpUntil([this] { return main->isActiveWindow(); }, "main->isActiveWindow()");
+    EXPECT_TRUE(PumpUntil([this] { return main->isActiveWindow(); }, "main->isActiveWindow()"));
     Key(Qt::Key_G);
     ASSERT_TRUE(pProgress->isVisible());
     EXPECT_EQ(Q(pProgress->Label(30066)->text()), "00:00:00");
@@ -1590,18 +1589,13 @@ TEST(DesktopProgramE2ETest, StartsWithoutArgumentsOpensRunsAndClosesTheSamplePro
     posix_spawn_file_actions_destroy(&actions);
 
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + migrix_test::kHangLimit;
-    while (::waitpid(pid, &status, WNOHANG) == 0)
+    if (!migrix_test::WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) != 0; }, std::chrono::milliseconds(20)))
     {
-        if (std::chrono::steady_clock::now() > deadline)
-        {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            FAIL() << "waited " << migrix_test::kHangLimit.count()
-                   << " s for the program to open, run and close the sample project; it did not end:\n"
-                   << migrix_test::ReadBytes(outPath);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "waited " << migrix_test::kHangLimit.count()
+               << " s for the program to open, run and close the sample project; it did not end:\n"
+               << migrix_test::ReadBytes(outPath);
     }
     ASSERT_TRUE(WIFEXITED(status));
     // The sample runs without errors (warnings only): exit code 0.

@@ -18,10 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The 50 ms ticks of the hang limit: how long the test waits for a run to
-// reach its patch command, and that command waits for the test.
-constexpr int kTicks = static_cast<int>(migrix_test::kHangLimit / std::chrono::milliseconds(50));
 using edition_test::RunSample;
 using edition_test::SProgramRun;
 
@@ -215,18 +211,12 @@ TEST(EditionProgramLocks, TwoProjectsNamingOneDatabaseFileDoNotBuildItAtOnce)
                                           "/6 - Database/WRZ_20191017_MF.db");
         // The first run waits in its patch command until the test lets it
         // go (at most the hang limit).
-        const fs::path script = portfolio / "apply_output_patches.sh";
-        ASSERT_TRUE(migrix_test::WriteBytes(script, "#!/bin/sh\n: > '" + started.string() + "'\ni=0\nwhile [ ! -f '" +
-                                                        go.string() + "' ] && [ $i -lt " + std::to_string(kTicks) +
-                                                        " ]; do sleep 0.05; i=$((i+1)); done\n"));
-        fs::permissions(script, fs::perms::owner_all);
+        edition_test::HoldInPatchCommand(portfolio, started, go);
     });
     const pid_t first = edition_test::StartSample(temp, "out1.txt", "err1.txt");
     ASSERT_GT(first, 0);
-    for (int i = 0; i < kTicks && !fs::exists(started); ++i)
-        ::usleep(50000);
-    ASSERT_TRUE(fs::exists(started)) << "waited " << migrix_test::kHangLimit.count()
-                                     << " s for the first run to reach its patch command";
+    ASSERT_TRUE(migrix_test::WaitUntil([&] { return fs::exists(started); }))
+        << "waited " << migrix_test::kHangLimit.count() << " s for the first run to reach its patch command";
 
     const fs::path portfolio = temp / "samples" / "portfolio";
     const SProgramRun refused = edition_test::FinishSample(

@@ -3,6 +3,10 @@
 // the build.
 #include "tests/edition/EditionRunTestUtil.h"
 
+#include "tests/common/WaitTestUtil.h"
+
+#include <chrono>
+
 namespace edition_test {
 
 // Copies the sample portfolio and the shipped grammars, built-ins, queries
@@ -35,6 +39,17 @@ void CopySample(const migrix_test::TempDir& temp, const std::function<void(const
     // The change comes last: it may replace a configuration table too.
     if (change)
         change(portfolio);
+}
+
+void HoldInPatchCommand(const fs::path& portfolio, const fs::path& started, const fs::path& go)
+{
+    // The 50 ms ticks of the hang limit.
+    const auto ticks = migrix_test::kHangLimit / std::chrono::milliseconds(50);
+    const fs::path script = portfolio / "apply_output_patches.sh";
+    ASSERT_TRUE(migrix_test::WriteBytes(script, "#!/bin/sh\n: > '" + started.string() + "'\ni=0\nwhile [ ! -f '" +
+                                                    go.string() + "' ] && [ $i -lt " + std::to_string(ticks) +
+                                                    " ]; do sleep 0.05; i=$((i+1)); done\n"));
+    fs::permissions(script, fs::perms::owner_all);
 }
 
 } // namespace edition_test

@@ -40,6 +40,11 @@ fs::path CopySamplePortfolio(const migrix_test::TempDir& temp);
 // afterwards.
 void CopySample(const migrix_test::TempDir& temp, const std::function<void(const fs::path&)>& change = nullptr);
 
+// Holds a run of the portfolio in its patch command: the command makes the
+// file started, then waits until the file go is made (at most the hang
+// limit).
+void HoldInPatchCommand(const fs::path& portfolio, const fs::path& started, const fs::path& go);
+
 // Starts the copied program in the temporary folder on the portfolio's
 // project file (or another, given relative to the working directory), its
 // output and errors into the files of the given names there; the process

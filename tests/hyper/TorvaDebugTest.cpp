@@ -7,11 +7,9 @@
 #include "platform/HostFileSystem.h"
 #include "tests/common/WaitTestUtil.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 using namespace hypertest;
 
@@ -50,13 +48,8 @@ std::string Host(const char* path)
 // limit.
 testing::AssertionResult WaitForContent(const std::string& file, const std::string& content)
 {
-    const auto deadline = std::chrono::steady_clock::now() + migrix_test::kHangLimit;
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        if (modeltest::ReadBytes(file) == content)
-            return testing::AssertionSuccess();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (migrix_test::WaitUntil([&] { return modeltest::ReadBytes(file) == content; }))
+        return testing::AssertionSuccess();
     return testing::AssertionFailure() << "waited " << migrix_test::kHangLimit.count() << " s for " << file
                                        << " to hold '" << content << "'; it holds '" << modeltest::ReadBytes(file)
                                        << "'";

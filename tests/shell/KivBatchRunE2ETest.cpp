@@ -113,18 +113,12 @@ RunResult Spawn(const std::string& program, const std::vector<std::string>& args
         whileRunning(pid, outPath);
 
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + migrix_test::kHangLimit;
-    while (::waitpid(pid, &status, WNOHANG) == 0)
+    if (!migrix_test::WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) != 0; }))
     {
-        if (std::chrono::steady_clock::now() > deadline)
-        {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            ADD_FAILURE() << "waited " << migrix_test::kHangLimit.count() << " s for the program to end; it wrote:\n"
-                          << migrix_test::ReadBytes(outPath);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ADD_FAILURE() << "waited " << migrix_test::kHangLimit.count() << " s for the program to end; it wrote:\n"
+                      << migrix_test::ReadBytes(outPath);
     }
     if (WIFEXITED(status))
         result.nExitCode = WEXITSTATUS(status);
@@ -137,13 +131,8 @@ RunResult Spawn(const std::string& program, const std::vector<std::string>& args
 // what the file holds if it does not within the hang limit.
 testing::AssertionResult WaitForOutput(const std::string& path, const std::string& text)
 {
-    const auto deadline = std::chrono::steady_clock::now() + migrix_test::kHangLimit;
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        if (kivtest::Contains(migrix_test::ReadBytes(path), text))
-            return testing::AssertionSuccess();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (migrix_test::WaitUntil([&] { return kivtest::Contains(migrix_test::ReadBytes(path), text); }))
+        return testing::AssertionSuccess();
     return testing::AssertionFailure() << "waited " << migrix_test::kHangLimit.count() << " s for '" << text
                                        << "' in the output:\n"
                                        << migrix_test::ReadBytes(path);

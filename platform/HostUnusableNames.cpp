@@ -36,9 +36,14 @@ void CollectIn(int fd, const std::string& path, bool recursive, int depth, std::
             unusable.emplace_back(name);
             continue;
         }
+        if (!recursive || depth >= kMaxDepth)
+            continue;
+        // The listing tells an entry's kind where the file system says it.
+        bool bFolder = entry->d_type == DT_DIR;
         struct stat st;
-        if (recursive && depth < kMaxDepth && ::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISDIR(st.st_mode))
+        if (entry->d_type == DT_UNKNOWN)
+            bFolder = ::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        if (bFolder)
             folders.emplace_back(name);
     }
     std::sort(unusable.begin(), unusable.end());

@@ -105,12 +105,13 @@ public:
     // The summary an earlier run left: Run removes it once the project file
     // is read (or could not be), unless it is a file the project reads.
     void SetStaleSummary(const CStdPath& summary) { m_staleSummary = summary; }
-    void RemoveStaleSummary();
 
     CKivRecentProjects& GetRecentProjects() noexcept { return m_recent; }
     void SetMinLevel(int nLevel) noexcept { m_nMinLevel = nLevel; }
 
 private:
+    // Removes the summary SetStaleSummary gave (once).
+    void RemoveStaleSummary();
     // Turns the load report (missing and obsolete options) into warnings of
     // the coming run.
     void ReportLoadDifferences(const CStdPath& path, const CStdString& report);

@@ -288,11 +288,6 @@ CStdPath CKivJob::ReplaceFileName(const CStdPath& nameSource, const CStdPath& di
     return CKivProject::ReplaceFileName(nameSource, directory);
 }
 
-CStdPath CKivJob::MirrorPath(const CStdPath& sourceRoot, const CStdPath& file, const CStdPath& targetRoot)
-{
-    return CKivProject::MirrorPath(sourceRoot, file, targetRoot);
-}
-
 void CKivJob::FilterPaths(CStdPathArray& paths, const CStdString& includeList, const CStdString& excludeList)
 {
     CStdWildCardEx::FilterPaths(paths, includeList, excludeList);

@@ -159,7 +159,6 @@ public:
     static CStdPath MakeRelativePath(const CStdPath& base, const CStdPath& path);
     static CStdString MakeRelativeText(const CStdPath& base, const CStdPath& path);
     static CStdPath ReplaceFileName(const CStdPath& nameSource, const CStdPath& directory);
-    static CStdPath MirrorPath(const CStdPath& sourceRoot, const CStdPath& file, const CStdPath& targetRoot);
     static void FilterPaths(CStdPathArray& paths, const CStdString& includeList, const CStdString& excludeList);
     static void MatchWildcards(const CStdPathArray& paths, const CStdString& includeList, const CStdString& excludeList,
                                CStdArray<bool>& flags);

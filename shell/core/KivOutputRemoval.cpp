@@ -71,9 +71,12 @@ bool HoldsNoFile(const CStdString& folder)
 {
     CStdPath dir(CStdPath(folder, true));
     CStdPathArray files;
+    if (!dir.ScanDir(files, "*", CStdPath::SCAN_FILES, true) || !files.IsEmpty())
+        return false;
+    // A name the listing leaves out is looked for only where it found none.
     std::vector<std::string> unusable;
     CHostUnusableNames::Collect(folder, true, unusable);
-    return dir.ScanDir(files, "*", CStdPath::SCAN_FILES, true) && files.IsEmpty() && unusable.empty();
+    return unusable.empty();
 }
 
 } // namespace

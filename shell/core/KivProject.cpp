@@ -1198,15 +1198,6 @@ CStdPath CKivProject::ReplaceFileName(const CStdPath& nameSource, const CStdPath
     return result;
 }
 
-CStdPath CKivProject::MirrorPath(const CStdPath& sourceRoot, const CStdPath& file, const CStdPath& targetRoot)
-{
-    CStdPath relative(file);
-    relative.MakeRelative(sourceRoot);
-    CStdPath result = targetRoot + relative;
-    result.CreateDir();
-    return result;
-}
-
 // ---- job control --------------------------------------------------------------------------------------
 
 bool CKivProject::StartJob(const CKivOptionPath& switchPath)

@@ -285,9 +285,6 @@ public:
     static CStdString MakeRelativeText(const CStdPath& base, const CStdPath& path);
     // A copy of the directory path with the file name of the name source.
     static CStdPath ReplaceFileName(const CStdPath& nameSource, const CStdPath& directory);
-    // The file's place below sourceRoot, carried over below targetRoot; the
-    // result's directory is created.
-    static CStdPath MirrorPath(const CStdPath& sourceRoot, const CStdPath& file, const CStdPath& targetRoot);
 
     // ---- job control (used by CKivJob::Check and Finish) -------------------------------------
     // Reads the switch's Boolean value (false when missing); when true the

@@ -43,6 +43,17 @@ bool SameNoCase(const std::string& a, const std::string& b)
 
 } // namespace
 
+bool CStdPathBelow::StaysInside(const CStdPath& relative)
+{
+    if (!relative.IsSplit() || !relative.IsDriveEmpty() || relative.IsRooted())
+        return false;
+    std::vector<std::string> levels;
+    if (!ResolvedLevels(relative.GetDirPart().Str(), levels))
+        return false;
+    const CStdString name = relative.GetFileName();
+    return !name.IsEmpty() && name != "..";
+}
+
 bool CStdPathBelow::LiesBelow(const CStdPath& folder, const CStdPath& path)
 {
     if (!folder.IsSplit() || !path.IsSplit() || folder.IsEmpty() || path.IsEmpty())

@@ -14,6 +14,10 @@
 class CStdPathBelow
 {
 public:
+    // A relative path that stays below whatever folder it is joined to: no
+    // drive, no root, no ".." step that climbs above the start, and a file
+    // name that is neither empty nor "..".
+    static bool StaysInside(const CStdPath& relative);
     // Whether the path, its "." and ".." steps taken as written, is the
     // folder or lies below it: the same drive, the folder's levels first
     // (ASCII case ignored) and no step that climbs back out of them. The

@@ -2,9 +2,9 @@
 #include "model/hyper/TorvaHyperModel.h"
 
 #include "base/StdArrayEx.h"
+#include "base/StdPathBelow.h"
 #include "base/StdRunTimeInfo.h"
 #include "model/kernel/TorvaLinkerView.h"
-#include "model/kernel/TorvaRelativePath.h"
 
 #include <algorithm>
 
@@ -202,7 +202,7 @@ bool CTorvaHyperModel::MatchesLanguageMgr(const CTorvaLanguageMgr& mgr) const
 
 bool CTorvaHyperModel::StaysInside(const CStdPath& relative)
 {
-    return TorvaStaysInside(relative);
+    return CStdPathBelow::StaysInside(relative);
 }
 
 bool CTorvaHyperModel::GetModelPathFor(const CStdPath& sourcePath, CStdPath& modelPath, CStdString& error) const

@@ -1,10 +1,10 @@
 // CTorvaProducer: one output file per include node of a model.
 #include "model/hyper/TorvaProducer.h"
 
+#include "base/StdPathBelow.h"
 #include "base/StdRunTimeInfo.h"
 #include "base/StdTextFile.h"
 #include "model/kernel/TorvaModel.h"
-#include "model/kernel/TorvaRelativePath.h"
 
 #include <algorithm>
 #include <cctype>
@@ -175,7 +175,7 @@ void CTorvaProducer::NoteWrittenFile(const CStdPath& path, bool bEmpty)
 
 bool CTorvaProducer::StaysInside(const CStdPath& relative)
 {
-    return TorvaStaysInside(relative);
+    return CStdPathBelow::StaysInside(relative);
 }
 
 bool CTorvaProducer::ProduceAll(CTorvaModel& model)

@@ -1,10 +1,10 @@
 // CTorvaXmlModelReader: XML model files into models.
 #include "model/kernel/TorvaXmlModelReader.h"
 
+#include "base/StdPathBelow.h"
 #include "base/StdTextFile.h"
 #include "base/StdXmlParser.h"
 #include "model/kernel/TorvaModel.h"
-#include "model/kernel/TorvaRelativePath.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -79,7 +79,7 @@ bool CTorvaXmlModelReader::Read(const CStdPath& baseDirectory, const CStdPath& x
     }
     // The source must lie below the base folder.
     const CStdPath relative(source);
-    if (!TorvaStaysInside(relative))
+    if (!CStdPathBelow::StaysInside(relative))
     {
         m_strError.Format("Model '%s' names a source outside its base folder: '%s'!", xmlPath.GetString(),
                           source.GetString());

@@ -107,3 +107,19 @@ TEST(StdPathBelow, MirrorCarriesAPlaceOverOnlyFromBelowTheSourceFolder)
     EXPECT_FALSE(std::filesystem::exists(temp / "out/P.cbl"));
     EXPECT_FALSE(std::filesystem::exists(temp.Path() + "/../out"));
 }
+
+TEST(StdPathBelow, ARelativePathStaysInsideWhenNoStepClimbsAboveItsStart)
+{
+    const struct
+    {
+        const char* path;
+        bool bInside;
+    } cases[] = {
+        {"a\\b.mod", true},       {"a/b.mod", true},     {"a\\..\\b.mod", true},
+        {".\\b.mod", true},       {"..\\b.mod", false},  {"a\\..\\..\\b.mod", false},
+        {"a/../../b.mod", false}, {"\\a\\b.mod", false}, {"C:a\\b.mod", false},
+        {"a\\", false},           {"a\\..", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CStdPathBelow::StaysInside(CStdPath(c.path)), c.bInside) << c.path;
+}

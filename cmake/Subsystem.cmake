@@ -19,15 +19,16 @@ function(migrix_subsystem target)
   endif()
 endfunction()
 
-# migrix_test(<target> DEPS <libs...> [RESOURCE_LOCK <name> [LOCKED <regex>]])
+# migrix_test(<target> DEPS <libs...> [RESOURCE_LOCK <name>...] [LOCKED <regex>...])
 # One test binary per subsystem from every .cpp in tests/<subsystem>/.
 # RESOURCE_LOCK keeps tests from running at the same time as each other
 # (and as other tests holding the same lock), for tests that share a file
-# outside their temporary folders: the binary's tests whose names match
-# LOCKED, or all of them. The tests get their labels by name
+# outside their temporary folders: without LOCKED, all of the binary's tests
+# hold the one lock; with it, the tests whose names match the n-th LOCKED
+# expression hold the n-th lock. The tests get their labels by name
 # (cmake/TestLabels.cmake) once discovery has named them.
 function(migrix_test target)
-  cmake_parse_arguments(ARG "" "RESOURCE_LOCK;LOCKED" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;RESOURCE_LOCK;LOCKED" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _sources)
     return()
@@ -45,11 +46,21 @@ function(migrix_test target)
   string(CONCAT _script "include(\"${PROJECT_SOURCE_DIR}/cmake/TestLabels.cmake\")\n"
                         "migrix_label_tests(\${${target}_TESTS})\n")
   if(ARG_RESOURCE_LOCK AND ARG_LOCKED)
-    string(APPEND _script "foreach(_test IN LISTS ${target}_TESTS)\n"
-                          "  if(_test MATCHES [[${ARG_LOCKED}]])\n"
-                          "    set_tests_properties(\"\${_test}\" PROPERTIES RESOURCE_LOCK ${ARG_RESOURCE_LOCK})\n"
-                          "  endif()\n"
-                          "endforeach()\n")
+    list(LENGTH ARG_RESOURCE_LOCK _locks)
+    list(LENGTH ARG_LOCKED _patterns)
+    if(NOT _locks EQUAL _patterns)
+      message(FATAL_ERROR "${target}: ${_locks} locks but ${_patterns} LOCKED expressions")
+    endif()
+    math(EXPR _last "${_locks} - 1")
+    foreach(_i RANGE ${_last})
+      list(GET ARG_RESOURCE_LOCK ${_i} _lock)
+      list(GET ARG_LOCKED ${_i} _pattern)
+      string(APPEND _script "foreach(_test IN LISTS ${target}_TESTS)\n"
+                            "  if(_test MATCHES [[${_pattern}]])\n"
+                            "    set_tests_properties(\"\${_test}\" PROPERTIES RESOURCE_LOCK ${_lock})\n"
+                            "  endif()\n"
+                            "endforeach()\n")
+    endforeach()
   endif()
   file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake" "${_script}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")

@@ -23,5 +23,9 @@ if (($#)); then TARGETS=(--target "$@"); fi
 # checkout are hashed relative to it, and the working directory not at all.
 export CCACHE_BASEDIR="$ROOT"
 export CCACHE_NOHASHDIR=1
+# Qt's test module defines the test's source and build folders as absolute
+# paths for QFINDTESTDATA and QTEST_MAIN, which no test of ours uses: left
+# out of the hash, so the dialogs tests hit at any path too.
+export CCACHE_IGNOREOPTIONS="-DQT_TESTCASE_SOURCEDIR=* -DQT_TESTCASE_BUILDDIR=*"
 cmake -S "$ROOT" -B "$ROOT/build/$CONFIG" -G Ninja "${EXTRA[@]}" -DMIGRIX_WERROR="${MIGRIX_WERROR:-OFF}" >/dev/null
 cmake --build "$ROOT/build/$CONFIG" "${TARGETS[@]}"
